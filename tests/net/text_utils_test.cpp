@@ -110,6 +110,49 @@ TEST(Urls, AtSignInPathIsNotACredential) {
     EXPECT_EQ(parts.Path, "/mail/a@b.zip");
 }
 
+TEST(Urls, AuthorityEndsAtTheFirstDelimiter) {
+    TUrlParts parts = SplitUrl("http://127.0.0.1:81#@127.0.0.2:82/f");
+    EXPECT_EQ(parts.Host, "127.0.0.1");
+    EXPECT_EQ(parts.Port, "81");
+    EXPECT_EQ(parts.User, "");
+    EXPECT_EQ(parts.URI, "/");
+
+    parts = SplitUrl("http://h?x=@127.0.0.2/");
+    EXPECT_EQ(parts.Host, "h");
+    EXPECT_EQ(parts.User, "");
+    EXPECT_EQ(parts.Path, "/");
+    EXPECT_EQ(parts.Para, "x=@127.0.0.2/");
+    EXPECT_EQ(parts.URI, "/?x=@127.0.0.2/");
+
+    parts = SplitUrl("http://h\\x@127.0.0.2\\dir\\f.zip");
+    EXPECT_EQ(parts.Host, "h");
+    EXPECT_EQ(parts.User, "");
+    EXPECT_EQ(parts.Path, "/x@127.0.0.2/dir/f.zip");
+
+    parts = SplitUrl("http://u@v:p@h:8080/a");
+    EXPECT_EQ(parts.User, "u@v");
+    EXPECT_EQ(parts.Pass, "p");
+    EXPECT_EQ(parts.Host, "h");
+    EXPECT_EQ(parts.Port, "8080");
+
+    // A "://" further on is no scheme.
+    parts = SplitUrl("h/p?u=ftp://x");
+    EXPECT_EQ(parts.Prot, "http");
+    EXPECT_EQ(parts.Host, "h");
+    EXPECT_EQ(parts.URI, "/p?u=ftp://x");
+}
+
+TEST(Urls, FragmentIsNeverPartOfTheRequest) {
+    TUrlParts parts = SplitUrl("http://h/a/b.zip?q=1#part?x=2");
+    EXPECT_EQ(parts.Path, "/a/b.zip");
+    EXPECT_EQ(parts.Para, "q=1");
+    EXPECT_EQ(parts.URI, "/a/b.zip?q=1");
+    parts = SplitUrl("http://h#top");
+    EXPECT_EQ(parts.Host, "h");
+    EXPECT_EQ(parts.URI, "/");
+    EXPECT_EQ(parts.Para, "");
+}
+
 TEST(Encodings, DecodeEscapes) {
     EXPECT_EQ(PercentDecode("a%41"), "aA");
     EXPECT_EQ(PercentDecode("a%4"), "a");
